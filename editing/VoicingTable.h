@@ -12,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "song/ChordCode.h"
+
 namespace pb {
 
-inline constexpr int kChordCount = 120;
 inline constexpr int kStringCount = 4;
 
 // Open strings in table order, as MIDI note numbers: G4 C4 E4 A4 (re-entrant tuning).
