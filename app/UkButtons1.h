@@ -330,6 +330,7 @@ public:
     void DeleteBarStep();       // editing/
     void TapCircleStep();       // editing/
     void PageSlideStep();       // app/
+    void ShowCataloguePageMarks();  // song/: the repeat label and marks of a catalogue page
     void BuildChordObject(std::int32_t slot);  // editing/: the chord object of UpdateTabData
     void SlotHitTest(Vec3 point);              // editing/: first frame of a press
     std::int32_t NextEmptySlot(std::int32_t after) const;  // editing/

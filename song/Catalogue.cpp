@@ -4,5 +4,6 @@
 namespace pb {
 
 void UkButtons1::BuiltInSongs1() {}
+void UkButtons1::ShowCataloguePageMarks() {}
 
 }  // namespace pb
