@@ -2,6 +2,8 @@
 // Layout: the 900 × 1600 frame with its origin at the centre and y up, fitted to a screen of any
 // size (height on wide screens, width on tall ones), and each object's rectangle and transform.
 // Drawing and the pointer both go through this, so a press lands on what is drawn under it.
+#include <cstdint>
+
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
 
@@ -34,6 +36,19 @@ void placeRect(RectPart& r, Vec2 parentSize, Vec2 parentPivot, Vec2 localPos);
 // Anchored position: the pivot relative to the anchor reference point.
 Vec2 anchoredPosition(const RectPart& r);
 void setAnchoredPosition(RectPart& r, Vec2 p);
+
+// One object's own rectangle (size and pivot) and its pivot's place in its parent's frame, with
+// the root `rootSize` big and its pivot at the centre. An object without a rect is a point at its
+// stored position; an object with no parent (the root, a template) sits in a root-sized frame.
+struct ObjectFrame {
+    Vec2 size;
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 localPos;
+};
+ObjectFrame objectFrame(const Scene& scene, std::uint32_t index, Vec2 rootSize);
+// The frame an object's rect is laid out in: its parent's size and pivot (root-sized when it
+// has no parent).
+ObjectFrame parentFrame(const Scene& scene, std::uint32_t index, Vec2 rootSize);
 
 // World (layout-unit) frame of every object for one screen, recomputed on demand.
 class SceneLayout {

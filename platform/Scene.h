@@ -239,7 +239,7 @@ struct SceneNode {
     bool active = true;
     std::uint32_t parent = kNoNode;
     std::vector<std::uint32_t> children;  // drawing order: later children draw on top
-    Vec3 position{};                      // kept in step with `rect` when there is one
+    Vec3 position{};                      // x, y only without a rect (a rect's place is its offsets); z always
     Vec3 scale{1.0f, 1.0f, 1.0f};
     float rotation = 0.0f;
     std::optional<RectPart> rect;
