@@ -37,6 +37,10 @@ public:
     // Opens (creating when missing) the store in `dataDir`, creating the folder too. Takes the
     // one-app-per-store lock. Throws StoreError on any fault and never touches an unreadable file.
     explicit PrefStore(const std::filesystem::path& dataDir);
+    // How a commit reaches the disk. The app always uses the default, WalFull (a returned set
+    // survives a power cut); the weaker and the older modes exist so their cost can be measured.
+    enum class Sync { WalFull, WalNormal, RollbackFull };
+    PrefStore(const std::filesystem::path& dataDir, Sync sync);
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
@@ -62,6 +66,7 @@ public:
 
     // While a Batch lives, writes go into one transaction that commits when it ends.
     // Reads inside it see the writes at once. Batches nest; only the outermost commits.
+    // A batch must end before its store does.
     class Batch {
     public:
         explicit Batch(PrefStore& store);
@@ -74,6 +79,8 @@ public:
     private:
         PrefStore* store_;
         bool done_ = false;
+        // A batch left by an exception rolls back instead of committing half the work.
+        int uncaught_;
     };
 
 private:
