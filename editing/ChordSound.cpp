@@ -1,9 +1,28 @@
-// Chord sound and fret display. Not built yet.
+// Chord sound: the four strings pitched from the chord's voicing and started together.
+#include <iostream>
+
 #include "app/UkButtons1.h"
+#include "editing/SlotRules.h"
+#include "song/ChordCode.h"
 
 namespace pb {
 
-void UkButtons1::PlayChord(std::int32_t) {}
-float UkButtons1::ChordTableArray(std::int32_t, std::int32_t) const { return 0; }
+void UkButtons1::PlayChord(std::int32_t chordNum) {
+    if (!isValidChordNumber(chordNum)) {
+        std::cerr << "plinkbook: PlayChord: chord number " << chordNum << " is outside 0..119; nothing played\n";
+        return;
+    }
+    // The scene lists the strings as entries 1 to 4 after an unused entry 0.
+    for (std::int32_t i = 1; i <= 4; ++i) {
+        if (static_cast<std::size_t>(i) >= ukeNotes.size()) break;
+        Obj string = ukeNotes[static_cast<std::size_t>(i)];
+        string.setPitch(pitchFactor(ChordTableArray(chordNum, i)));
+        string.play();
+    }
+}
+
+float UkButtons1::ChordTableArray(std::int32_t chordNum, std::int32_t element) const {
+    return voicingValue(chordTable, chordNum, element);
+}
 
 }  // namespace pb
