@@ -49,13 +49,15 @@ ScreenFit ScreenFit::forScreen(int widthPx, int heightPx) {
     ScreenFit f;
     f.widthPx = std::max(widthPx, 1);
     f.heightPx = std::max(heightPx, 1);
-    const float a = aspectFactor(f.widthPx, f.heightPx);
-    if (a > 1.0f) {
-        f.unitsPerPixel = kLayoutHeight / static_cast<float>(f.heightPx);
-        f.canvas = {kLayoutWidth * a, kLayoutHeight};
+    const float W = static_cast<float>(f.widthPx), H = static_cast<float>(f.heightPx);
+    // The free side is computed from the pixels (900 · max(a, 1) and 1600 · max(1/a, 1) with
+    // fewer roundings), so that 1080 × 2400 gives exactly 2000 units of height.
+    if (aspectFactor(f.widthPx, f.heightPx) > 1.0f) {
+        f.unitsPerPixel = kLayoutHeight / H;
+        f.canvas = {W * kLayoutHeight / H, kLayoutHeight};
     } else {
-        f.unitsPerPixel = kLayoutWidth / static_cast<float>(f.widthPx);
-        f.canvas = {kLayoutWidth, kLayoutHeight / a};
+        f.unitsPerPixel = kLayoutWidth / W;
+        f.canvas = {kLayoutWidth, H * kLayoutWidth / W};
     }
     return f;
 }

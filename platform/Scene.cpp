@@ -11,6 +11,15 @@ namespace {
 
 const std::string kNoName;
 
+// What add* hands out on an empty handle: a fresh part that belongs to nothing, so writes to
+// it vanish as every other write through an empty handle does.
+template <class Part>
+Part& discarded() {
+    static thread_local Part part;
+    part = Part{};
+    return part;
+}
+
 std::uint64_t sourceKey(const Obj& o) {
     return (static_cast<std::uint64_t>(o.index()) << 32) | o.generation();
 }
@@ -177,7 +186,8 @@ void Obj::setRotation(float degrees) {
         return n->field ? &*n->field : nullptr;  \
     }                                            \
     Type& Obj::adder() {                         \
-        SceneNode* n = scene_->node(*this);      \
+        SceneNode* n = scene_ ? scene_->node(*this) : nullptr; \
+        if (!n) return discarded<Type>();        \
         if (!n->field) n->field.emplace();       \
         return *n->field;                        \
     }
@@ -199,7 +209,8 @@ RectPart* Obj::rect() const {
 
 // A new rect keeps the object where it was: its zero-size rectangle is placed at the old position.
 RectPart& Obj::addRect() {
-    SceneNode* n = scene_->node(*this);
+    SceneNode* n = scene_ ? scene_->node(*this) : nullptr;
+    if (!n) return discarded<RectPart>();
     if (!n->rect) {
         n->rect.emplace();
         const ObjectFrame pf = parentFrame(*scene_, index_, scene_->canvasSize());

@@ -341,7 +341,12 @@ T* Obj::component() const {
 
 template <class T>
 T& Obj::addComponent(std::unique_ptr<T> c) {
-    SceneNode* n = scene_->node(*this);
+    SceneNode* n = scene_ ? scene_->node(*this) : nullptr;
+    if (!n) {  // an empty handle keeps nothing: the component is dropped at the next such call
+        static thread_local std::unique_ptr<T> discarded;
+        discarded = std::move(c);
+        return *discarded;
+    }
     T* raw = c.get();
     for (auto& [tag, existing] : n->components)
         if (tag == componentTag<T>()) {

@@ -61,6 +61,11 @@ TEST(SceneHandles, DefaultHandleReadsEmptyAndIgnoresWrites) {
     o.setLocalPosition({1, 2, 3});
     o.setFieldText("t");
     o.play();
+    o.addText().text = "nowhere";  // adding a part to nothing must not crash or stick
+    o.addRect().offsetMax = {5, 5};
+    o.addComponent(std::make_unique<Other>());
+    EXPECT_EQ(o.text(), nullptr);
+    EXPECT_EQ(o.labelText(), "");
     EXPECT_EQ(o.name(), "");
     EXPECT_EQ(o.localPosition(), (Vec3{}));
 }
