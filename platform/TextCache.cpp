@@ -1,0 +1,80 @@
+#include "platform/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <functional>
+
+#include "platform/Fonts.h"
+
+namespace pb {
+
+std::size_t TextCache::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<std::string>{}(k.text);
+    h = h * 31u ^ std::hash<std::string>{}(k.font);
+    h = h * 31u ^ static_cast<std::size_t>(k.pixelSize);
+    h = h * 31u ^ static_cast<std::size_t>(k.wrapPx);
+    return h * 31u ^ static_cast<std::size_t>(k.align);
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, FontCache& fonts, std::size_t maxBytes)
+    : renderer_(renderer), fonts_(fonts), maxBytes_(maxBytes) {}
+
+TextCache::~TextCache() { clear(); }
+
+void TextCache::clear() {
+    for (Entry& e : entries_)
+        if (e.image.texture) SDL_DestroyTexture(e.image.texture);
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+TextImage TextCache::get(const std::string& font, int pixelSize, const std::string& text, int wrapPx, Align align) {
+    if (text.empty() || pixelSize <= 0) return {};
+    const bool multiline = wrapPx > 0 || text.find('\n') != std::string::npos;
+    Key key{font, pixelSize, text, wrapPx > 0 ? wrapPx : 0, multiline ? align : Align::Left};
+    if (const auto it = index_.find(key); it != index_.end()) {
+        ++hits_;
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->image;
+    }
+    ++misses_;
+    TTF_Font* f = fonts_.get(font, pixelSize);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = nullptr;
+    if (multiline) {
+        TTF_SetFontWrappedAlign(f, align == Align::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == Align::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                            : TTF_WRAPPED_ALIGN_RIGHT);
+        surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(key.wrapPx));
+    } else {
+        surface = TTF_RenderUTF8_Blended(f, text.c_str(), white);
+    }
+    TextImage image;
+    if (surface) {
+        image.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        image.w = surface->w;
+        image.h = surface->h;
+        SDL_FreeSurface(surface);
+        if (image.texture) {
+            SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
+        }
+    }
+    // A failed render is kept too, so a bad string costs one attempt, not one per frame.
+    const std::size_t bytes = static_cast<std::size_t>(image.w) * static_cast<std::size_t>(image.h) * 4 + key.text.size() + 64;
+    entries_.push_front({std::move(key), image, bytes});
+    index_[entries_.front().key] = entries_.begin();
+    bytes_ += bytes;
+    while (bytes_ > maxBytes_ && entries_.size() > 1) {
+        Entry& old = entries_.back();
+        if (old.image.texture) SDL_DestroyTexture(old.image.texture);
+        bytes_ -= old.bytes;
+        index_.erase(old.key);
+        entries_.pop_back();
+    }
+    return image;
+}
+
+}  // namespace pb
