@@ -12,10 +12,10 @@ void UkButtons1::PlayChord(std::int32_t chordNum) {
         std::cerr << "plinkbook: PlayChord: chord number " << chordNum << " is outside 0..119; nothing played\n";
         return;
     }
-    // The scene lists the strings as entries 1 to 4 after an unused entry 0.
+    // The scene binds exactly the four strings, string 1 first.
     for (std::int32_t i = 1; i <= 4; ++i) {
-        if (static_cast<std::size_t>(i) >= ukeNotes.size()) break;
-        Obj string = ukeNotes[static_cast<std::size_t>(i)];
+        if (static_cast<std::size_t>(i) > ukeNotes.size()) break;
+        Obj string = ukeNotes[static_cast<std::size_t>(i - 1)];
         string.setPitch(pitchFactor(ChordTableArray(chordNum, i)));
         string.play();
     }
