@@ -11,6 +11,7 @@
 #include "platform/FrameDriver.h"
 #include "platform/MixerAudioPlayer.h"
 #include "platform/OfflineAudioOutput.h"
+#include "platform/PlaceholderController.h"
 #include "platform/PointerInput.h"
 #include "platform/PrefStore.h"
 #include "platform/Renderer.h"
@@ -82,6 +83,7 @@ struct Engine::Impl {
     bool sdlVideo = false;
     std::filesystem::path assetDir;
     std::filesystem::path sceneFile;
+    bool placeholder = false;  // the placeholder scene, run by the placeholder controller
 
     std::unique_ptr<PrefStore> prefs;
     Scene scene;
@@ -156,8 +158,12 @@ struct Engine::Impl {
 
         assetDir = options.assetDir.empty() ? std::filesystem::path(defaultAssetDir()) : options.assetDir;
         sceneFile = chooseSceneFile(options, assetDir);
+        // The placeholder scene has its own small controller, so it runs whatever state the
+        // app's controller is in.
+        placeholder = sceneFile.filename() == kPlaceholderSceneFile;
+        const KnownOp known = placeholder ? KnownOp(isPlaceholderOperation) : options.knownOp;
         try {
-            loaded = loadSceneFile(scene, sceneFile, options.components);
+            loaded = loadSceneFile(scene, sceneFile, options.components, known);
         } catch (const SceneFileError& e) {
             throw EngineError(2, e.what());
         }
@@ -201,6 +207,7 @@ struct Engine::Impl {
         });
         driver->setAfterFrame([this](double dt) { afterFrame(dt); });
 
+        services.assetDir = assetDir;
         services.scene = &scene;
         services.prefs = prefs.get();
         services.urls = urls.get();
@@ -209,7 +216,7 @@ struct Engine::Impl {
         services.quit = [this] { driver->requestQuit(); };
         services.setBackKeyLeavesApp = [this](bool on) { driver->setBackKeyLeavesApp(on); };
 
-        controller = make(services, loaded);
+        controller = placeholder ? makePlaceholderController(services) : make(services, loaded);
         if (!controller) throw EngineError(2, "no screen controller for " + sceneFile.string());
         checkBindings(scene, *controller, sceneFile.string());
         driver->setController(controller.get());

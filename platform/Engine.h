@@ -36,7 +36,9 @@ using ControllerFactory = std::function<std::unique_ptr<Controller>(Services&, c
 struct EngineOptions {
     std::filesystem::path dataDir;    // empty: PrefStore::defaultDataDir()
     std::filesystem::path assetDir;   // empty: the built-in assets folder
-    std::filesystem::path sceneFile;  // empty: assetDir/scene.json, else assetDir/placeholder_scene.json
+    // Empty: assetDir/scene.json, else assetDir/placeholder_scene.json. A file named
+    // placeholder_scene.json runs with the placeholder controller instead of the factory's.
+    std::filesystem::path sceneFile;
     // Headless: the screen in pixels. Window: the window's size in points.
     int width = 0, height = 0;        // 0: 900 × 1600 headless, 450 × 800 in a window
     // Headless: draw every frame (a screenshot shows the last frame exactly). Off, a frame is
@@ -46,6 +48,8 @@ struct EngineOptions {
     std::ostream* urlEcho = nullptr;
     // The app's own scene components, by the type name the scene file uses.
     ComponentFactories components;
+    // Whether a scene control's operation exists; empty accepts every name.
+    KnownOp knownOp;
 };
 
 // A boot failure other than the store's: the message says what and where. `exitCode` is what

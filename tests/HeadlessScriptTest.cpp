@@ -43,6 +43,7 @@ void spit(const fs::path& p, const std::string& text) {
 }
 
 // A scene of our own beside the placeholder: twin buttons, a hidden one, a pointer area.
+// The in-process tests give it a controller of their own.
 constexpr const char* kTestScene = R"({
   "fonts": { "regular": "Inter-Regular.otf" },
   "objects": [
@@ -65,7 +66,8 @@ protected:
         fs::create_directories(placeholder());
         fs::copy_file(fs::path(PLINKBOOK_ASSET_DIR) / "placeholder_scene.json", placeholder() / "placeholder_scene.json");
         fs::create_directories(own());
-        spit(own() / "scene.json", kTestScene);
+        // Named as the placeholder, so the placeholder controller runs it whatever the app's is.
+        spit(own() / "placeholder_scene.json", kTestScene);
     }
     fs::path placeholder() const { return dir.path() / "placeholder-assets"; }
     fs::path own() const { return dir.path() / "own-assets"; }
