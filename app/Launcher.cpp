@@ -92,6 +92,7 @@ int boot(const CommandLine& cl) {
     if (cl.data) options.dataDir = *cl.data;
     if (cl.assets) options.assetDir = *cl.assets;
     options.components = sceneComponents();
+    options.knownOp = isControllerOperation;
 
     std::ifstream scriptFile;
     std::istream* script = &std::cin;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "app/ControllerFactory.h"
 #include "app/UkButtons1.h"
 
 namespace pb {
@@ -87,7 +88,9 @@ bool argFits(ArgKind kind, const CallArg& arg) {
 
 }  // namespace
 
-bool UkButtons1::hasOperation(std::string_view op) const { return operations().count(op) != 0; }
+bool isControllerOperation(std::string_view op) { return operations().count(op) != 0; }
+
+bool UkButtons1::hasOperation(std::string_view op) const { return isControllerOperation(op); }
 
 bool UkButtons1::call(std::string_view op, const CallArg& arg) {
     const auto it = operations().find(op);

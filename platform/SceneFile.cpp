@@ -23,7 +23,15 @@ struct Fault {
 
 [[noreturn]] void fail(const std::string& place, std::string why) { throw Fault{place, std::move(why)}; }
 
-std::string keyName(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string keyName(std::string_view key) {
+    // Built by appending: GCC 12 at -O3 warns falsely about "\"" + std::string(key).
+    std::string quoted;
+    quoted.reserve(key.size() + 2);
+    quoted.push_back('"');
+    quoted.append(key);
+    quoted.push_back('"');
+    return quoted;
+}
 
 // Rejects keys outside `allowed` ("//" is always a comment).
 void checkKeys(const json& j, const std::string& place, std::initializer_list<std::string_view> allowed,
@@ -296,6 +304,17 @@ private:
                 Obj t = scene_.createTemplate(name);
                 made_.push_back(t);
                 readObject(j[i], p, t);
+            } else if (const json* parent = j[i].is_object() ? field(j[i], "parent") : nullptr) {
+                // A top object may hang under an object built before it (an included file's
+                // objects go into the main file's layers this way).
+                if (!parent->is_string()) fail(p, "\"parent\" must name an object");
+                Obj under = resolveSceneRef(scene_, parent->get<std::string>());
+                if (!under) fail(p, "no parent object '" + parent->get<std::string>() + "'");
+                json rest = j[i];
+                rest.erase("parent");
+                Obj o = scene_.create({}, under);
+                made_.push_back(o);
+                readObject(rest, p, o);
             } else {
                 Obj o = scene_.create({}, scene_.root());
                 made_.push_back(o);
