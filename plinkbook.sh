@@ -65,6 +65,13 @@ case "${1:-}" in
     build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLINKBOOK_SANITIZE=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ctest --test-dir build/test --output-on-failure -j "$(jobs)" "$@"
+    # The user's view: the release build in a real window, driven by real mouse events.
+    if [ -f tests/e2e/run.sh ]; then
+      build build/release -DCMAKE_BUILD_TYPE=Release -DPLINKBOOK_TESTS=OFF
+      bash tests/e2e/run.sh build/release/plinkbook
+    fi
+    # A short fuzzing run of every reader of outside input.
+    if [ -f fuzz/run.sh ]; then bash fuzz/run.sh build/fuzz 60; fi
     ;;
   bench)
     shift
