@@ -95,6 +95,7 @@ struct Engine::Impl {
     SDL_Renderer* windowRenderer = nullptr;
     std::unique_ptr<Renderer> renderer;
     bool drawn = false;
+    bool framePending = false;  // headless: the last frame's picture is not drawn yet
 
     std::unique_ptr<AudioOutput> audioOut;
     std::unique_ptr<MixerAudioPlayer> audio;
@@ -141,6 +142,13 @@ struct Engine::Impl {
         drawn = true;
         if (!renderer->lastError().empty() && refused.insert("draw:" + renderer->lastError()).second)
             std::cerr << "plinkbook: " << renderer->lastError() << "\n";
+    }
+
+    // Draws the last frame if it has not been, before anything can change the scene it showed.
+    void settle() {
+        if (!framePending) return;
+        framePending = false;
+        draw();
     }
 
     void afterFrame(double dt) {
@@ -201,10 +209,14 @@ struct Engine::Impl {
         input = std::make_unique<PointerInput>(scene, [this](const Call& c) { dispatch(c); });
         input->setScreen(fit);
         driver = std::make_unique<FrameDriver>(*input, routines);
-        if (!headless || options.drawEveryFrame) driver->setDraw([this] {
-            draw();
-            if (windowRenderer) SDL_RenderPresent(windowRenderer);
-        });
+        if (!headless) {
+            driver->setDraw([this] {
+                draw();
+                SDL_RenderPresent(windowRenderer);
+            });
+        } else if (options.drawEveryFrame) {
+            driver->setDraw([this] { framePending = true; });
+        }
         driver->setAfterFrame([this](double dt) { afterFrame(dt); });
 
         services.assetDir = assetDir;
@@ -297,10 +309,19 @@ void Engine::frames(int n, double dt) {
     for (int i = 0; i < n && !impl_->driver->quitRequested(); ++i) impl_->driver->step(dt);
 }
 
-void Engine::pointerAt(Vec2 layout) { impl_->input->moveTo(impl_->fit.layoutToPixel(layout)); }
+void Engine::pointerAt(Vec2 layout) {
+    impl_->settle();
+    impl_->input->moveTo(impl_->fit.layoutToPixel(layout));
+}
 Vec2 Engine::pointerLayout() const { return impl_->fit.pixelToLayout(impl_->input->state().positionPx); }
-void Engine::down() { impl_->input->press(impl_->input->state().positionPx); }
-void Engine::up() { impl_->input->release(impl_->input->state().positionPx); }
+void Engine::down() {
+    impl_->settle();
+    impl_->input->press(impl_->input->state().positionPx);
+}
+void Engine::up() {
+    impl_->settle();
+    impl_->input->release(impl_->input->state().positionPx);
+}
 bool Engine::pointerDown() const { return impl_->input->state().held; }
 
 Obj Engine::findActive(std::string_view name) const {
@@ -327,11 +348,18 @@ bool Engine::click(std::string_view name) {
     return true;
 }
 
-bool Engine::call(std::string_view op, const CallArg& arg) { return impl_->controller->call(op, arg); }
+bool Engine::call(std::string_view op, const CallArg& arg) {
+    impl_->settle();
+    return impl_->controller->call(op, arg);
+}
 
-void Engine::type(std::string_view text) { impl_->input->typeText(text); }
+void Engine::type(std::string_view text) {
+    impl_->settle();
+    impl_->input->typeText(text);
+}
 
 bool Engine::key(std::string_view name) {
+    impl_->settle();
     if (name == "Return")
         impl_->input->submit();
     else if (name == "Backspace")
@@ -344,8 +372,12 @@ bool Engine::key(std::string_view name) {
 }
 
 void Engine::screenshot(const std::filesystem::path& file) {
-    // Drawing every frame, the surface holds the last frame; otherwise draw the scene as it is.
-    if (!impl_->drawn || !impl_->options.drawEveryFrame) impl_->draw();
+    if (impl_->options.drawEveryFrame) {
+        impl_->settle();
+        if (!impl_->drawn) impl_->draw();  // no frame yet: the scene as it starts
+    } else {
+        impl_->draw();
+    }
     if (!impl_->renderer->writePng(file.string())) throw std::runtime_error(impl_->renderer->lastError());
 }
 

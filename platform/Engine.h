@@ -41,8 +41,10 @@ struct EngineOptions {
     std::filesystem::path sceneFile;
     // Headless: the screen in pixels. Window: the window's size in points.
     int width = 0, height = 0;        // 0: 900 × 1600 headless, 450 × 800 in a window
-    // Headless: draw every frame (a screenshot shows the last frame exactly). Off, a frame is
-    // drawn only when a screenshot asks for one, showing the scene as it is then.
+    // Headless: a screenshot shows the last frame exactly, as if every frame were drawn. It is
+    // drawn only when needed: for a screenshot, or before the first engine call after it that
+    // may change the scene. Off, a screenshot draws the scene as it is then (tests that touch
+    // the scene directly between frames want this).
     bool drawEveryFrame = true;
     // Headless: each URL the app opens is also written here as "url <URL>".
     std::ostream* urlEcho = nullptr;

@@ -140,6 +140,17 @@ TEST_F(HeadlessScript, EveryCommandWorksOnThePlaceholderScene) {
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
+TEST_F(HeadlessScript, ScreenshotShowsTheLastDrawnFrame) {
+    // Ping relabels the start button at once, but the picture changes only with the next frame.
+    const Outcome r = run("frames 1\nscreenshot " + file("before.png") + "\ncall Ping 1\nscreenshot " +
+                          file("same.png") + "\nframes 1\nscreenshot " + file("after.png") + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string before = slurp(file("before.png")), same = slurp(file("same.png")), after = slurp(file("after.png"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before, same) << "a call between frames does not change the last frame";
+    EXPECT_NE(before, after) << "the next frame shows the new label";
+}
+
 TEST_F(HeadlessScript, StateListsEveryObjectWithItsPathAndParts) {
     const Outcome r = run("frames 1\nstate -\n");
     ASSERT_EQ(r.status, 0) << r.err;
