@@ -27,6 +27,8 @@ constexpr Color kCoverClear{0, 153, 255, 0};
 
 void UkButtons1::start() {
     PrefStore& prefs = *services.prefs;
+    // Start-up writes a dozen keys; one commit makes them durable together.
+    PrefStore::Batch batch(prefs);
     if (services.setBackKeyLeavesApp) services.setBackKeyLeavesApp(true);
 
     reviewActivateDone = readWriteBack(prefs, kReviewDonePref) != 0;
