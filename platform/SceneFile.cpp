@@ -242,7 +242,8 @@ private:
             if (k == kinds.end()) fail(place, "\"kind\" must be rounded, circle, ring or glyph");
             p.kind = k->second;
             // Each kind takes only its own measure, so a misplaced one is caught, not ignored.
-            const auto only = [&](std::string_view key, bool applies) {
+            // (`def` is captured by name: clang 14 cannot capture a structured binding.)
+            const auto only = [&, &def = def](std::string_view key, bool applies) {
                 if (field(def, key) && !applies) fail(place, keyName(key) + " does not apply to a '" + kind + "' picture");
             };
             only("radius", p.kind == PictureDef::Kind::RoundedRect);
@@ -622,12 +623,30 @@ std::string readWholeFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+// Far deeper than kMaxObjectDepth needs. Copying a JSON value recurses, so a file nesting
+// without end would exhaust the stack.
+constexpr int kMaxJsonDepth = 2048;
+struct TooDeep {};
+
 json parseUnit(std::string_view text, const std::string& fileName) {
+    const json::parser_callback_t depthLimit = [](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= kMaxJsonDepth)
+            throw TooDeep{};
+        return true;
+    };
     try {
-        return json::parse(text.begin(), text.end());
+        return json::parse(text.begin(), text.end(), depthLimit);
+    } catch (const TooDeep&) {
+        throw SceneFileError(fileName + ": values nest more than " + std::to_string(kMaxJsonDepth) + " levels deep");
     } catch (const json::parse_error& e) {
         throw SceneFileError(fileName + ": " + lineColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
                              parseReason(e.what()));
+    } catch (const json::out_of_range& e) {
+        // A number beyond a double ("1e400") is refused as out_of_range, not as a parse error.
+        const std::string what = e.what();
+        const std::size_t at = what.find("] ");
+        throw SceneFileError(fileName + ": " + (at == std::string::npos ? what : what.substr(at + 2)));
     }
 }
 

@@ -130,6 +130,7 @@ TEST(SceneFileFaults, FirstFaultIsReportedWithItsPlace) {
         {"!{\"clips\": [\"G4\", \"G4\"]}", "clips/1: clip 'G4' is listed twice"},
         {"!{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", "scene.json: line 3, column 18: syntax error"},
         {"!", "scene.json: line 1, column 1: syntax error"},
+        {R"("objects": [{"name": "A", "rotation": 1e400}])", "scene.json: number overflow parsing '1e400'"},
     };
     for (const FaultCase& c : cases) {
         const std::string text = c.sections[0] == '!' ? std::string(c.sections + 1) : withTables(c.sections);
@@ -144,6 +145,19 @@ TEST(SceneFileFaults, DeepNestingIsRefusedNotOverflowed) {
     for (int i = 0; i < 500; ++i) objects += R"({"children": [)";
     for (int i = 0; i < 500; ++i) objects += "]}";
     EXPECT_NE(loadError(withTables(R"("objects": [)" + objects + "]")).find("objects nest too deeply"), std::string::npos);
+}
+
+// Values the loader copies as they are (the controller, an object hung under a parent) must
+// not recurse without end either.
+TEST(SceneFileFaults, DeepValuesAreRefusedNotOverflowed) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& text : {R"({"controller": {"a": )" + deep + "}}",
+                                    R"({"objects": [{"name": "M"}, {"parent": "M", "components": {"Links": )" + deep + "}}]}"}) {
+        EXPECT_NE(loadError(text).find("scene.json: values nest more than 2048 levels deep"), std::string::npos);
+    }
+    // Just inside the limit still loads.
+    const std::string ok = std::string(2040, '[') + std::string(2040, ']');
+    EXPECT_EQ(loadError(R"({"controller": {"a": )" + ok + "}}"), "(loaded)");
 }
 
 TEST(SceneFileFaults, FailedLoadLeavesTheSceneAsItWas) {
