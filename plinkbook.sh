@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-materialdesignicons-webfont
 )
-test_packages=(xvfb xdotool clang-14 libclang-rt-14-dev valgrind)
+test_packages=(xvfb xdotool imagemagick clang-14 libclang-rt-14-dev valgrind)
 
 say() { printf 'plinkbook: %s\n' "$*" >&2; }
 
