@@ -75,7 +75,7 @@ case "${1:-}" in
     ;;
   bench)
     shift
-    install_missing "${packages[@]}" valgrind
+    install_missing "${packages[@]}" valgrind time hyperfine jq
     build build/bench -DCMAKE_BUILD_TYPE=Release -DPLINKBOOK_TESTS=OFF -DPLINKBOOK_BENCH=ON
     bash bench/run.sh build/bench "$@"
     ;;
