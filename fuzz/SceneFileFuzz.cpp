@@ -106,8 +106,9 @@ void useScene(pb::Scene& scene, const pb::LoadedScene& loaded, std::string_view 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/plinkbook-scenefuzz-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // Under $TMPDIR: run.sh points it at its own work folder, which it removes even after a crash.
+    std::string pattern = (std::filesystem::temp_directory_path() / "plinkbook-scenefuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::abort();
     }

@@ -69,6 +69,7 @@ report() { # report TARGET LOG [INPUT]
   fi | cut -c 1-240 >&2
   say "$t: the whole log is in $build/findings/$t/last.log"
   cp "$tlog" "$build/findings/$t/last.log"
+  [ -n "$input" ] || input="$(sed -n 's/.*Test unit written to //p' "$tlog" | tail -n 1)"
   if [ -z "$input" ]; then
     input="$(ls -t "$build/findings/$t"/{crash,leak,timeout,oom,slow-unit}-* 2>/dev/null | head -n 1 || true)"
   fi
@@ -88,7 +89,7 @@ for t in "${targets[@]}"; do
   [ ${#inputs[@]} -eq 0 ] && continue
   tlog="$work/$t-replay.log"
   # No -max_len here: it would cut a long input short.
-  if ! "$build/${t}Fuzz" "${common[@]}" "${inputs[@]}" >"$tlog" 2>&1; then
+  if ! TMPDIR="$work" "$build/${t}Fuzz" "${common[@]}" "${inputs[@]}" >"$tlog" 2>&1; then
     failed="$(grep '^Running: ' "$tlog" | tail -n 1 | sed 's/^Running: //')"
     report "$t" "$tlog" "$failed"
     exit 1
@@ -109,7 +110,7 @@ for t in "${targets[@]}"; do
   seeds=$(find "$corpus" -type f | wc -l)
   tlog="$work/$t.log"
   mapfile -t extra < <(extra_args "$t")
-  if ! (cd "$work" && "$build/${t}Fuzz" "${common[@]}" "${extra[@]}" -max_total_time="$secs" \
+  if ! (cd "$work" && TMPDIR="$work" "$build/${t}Fuzz" "${common[@]}" "${extra[@]}" -max_total_time="$secs" \
         -print_final_stats=0 -artifact_prefix="$build/findings/$t/" "$corpus") >"$tlog" 2>&1; then
     report "$t" "$tlog"
     exit 1
