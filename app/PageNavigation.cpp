@@ -19,6 +19,8 @@ void UkButtons1::PageAnimation(bool left) {
     if (menuLooper != -1 || dragCheck) return;
     if (left && pageNum <= 0) return;
     if (!left && pageNum + 1 == totalPages && viewOnly1) return;
+    // A page past the largest count the song can be read back with would be lost on the next read.
+    if (!left && pageNum + 1 >= totalPages && totalPages >= kMaxPageCount) return;
     if (!side1Open) {
         side1Open = true;
         side1Begin = true;

@@ -83,7 +83,11 @@ nlohmann::json UkButtons1::state() const {
     PB_FIELD(tutImages); PB_FIELD(tutProg1); PB_FIELD(tutScreen); PB_FIELD(tutTimer);
     PB_FIELD(tutTimer2); PB_FIELD(tutLock1); PB_FIELD(tutLock2); PB_FIELD(tutEnd);
     // Languages.
-    PB_FIELD(languageValue); PB_FIELD(languageStrings); PB_FIELD(languageData);
+    PB_FIELD(languageValue); PB_FIELD(languageStrings); PB_FIELD(languageData0);
+    PB_FIELD(languageData1); PB_FIELD(languageData2); PB_FIELD(languageData3);
+    PB_FIELD(languageData4); PB_FIELD(languageData5); PB_FIELD(languageData6);
+    PB_FIELD(languageData7); PB_FIELD(languageData8); PB_FIELD(languageData9);
+    PB_FIELD(languageData10); PB_FIELD(languageData11); PB_FIELD(languageData);
     PB_FIELD(updateLanguagePointer); PB_FIELD(languageValueChange);
     PB_FIELD(firstTimeLanguageBool);
     // Rating request.

@@ -1,5 +1,6 @@
 // The interface languages: the language table, the labels that follow it, and the language screen.
 #include <cmath>
+#include <iostream>
 
 #include "app/UkButtons1.h"
 #include "platform/PrefStore.h"
@@ -44,6 +45,12 @@ void UkButtons1::OpenLanguageScreen() {
 }
 
 void UkButtons1::LanguageSelected(std::int32_t val1) {
+    // A button set up with a number past the table would store a language no text exists for.
+    if (val1 < 0 || val1 >= kLanguageCount) {
+        std::cerr << "plinkbook: LanguageSelected: language " << val1 << " is outside 0.."
+                  << kLanguageCount - 1 << "; ignored\n";
+        return;
+    }
     if (val1 == languageValueChange) {
         ConfirmLanguage();
         return;

@@ -104,5 +104,54 @@ TEST(FrameLoop, CountdownsRunTheirEndStepOnceAndThenIdle) {
     EXPECT_EQ(c.chordSelect.localPosition(), c.slotPosition[static_cast<std::size_t>(c.slotNumber)]);
 }
 
+TEST(FrameLoop, TheAppQuitsInTheFifthFrameAfterTheWaitScreenIsSeen) {
+    AppHarness app = withTwoChords();
+    UkButtons1& c = app.controller();
+    c.pleaseWaitObj1.show();
+    ASSERT_TRUE(c.pleaseWaitObj1.activeInHierarchy());
+    c.quitApp1 = true;
+    app.frames(1);  // the wait screen is seen shown: the countdown starts
+    EXPECT_FALSE(c.quitApp1);
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_FALSE(app.engine().quitRequested());
+        app.frames(1);
+    }
+    EXPECT_FALSE(app.engine().quitRequested());
+    app.frames(1);
+    EXPECT_TRUE(app.engine().quitRequested());
+    EXPECT_EQ(c.quitWait1, -2);
+}
+
+// The rating request's clock counts plain seconds, and an opening only counts once they are up.
+TEST(FrameLoop, TheRatingRequestComesAfterSevenHundredSecondsAndThreeOpenings) {
+    const struct {
+        const char* name;
+        double seconds;  // of this run so far
+        int opened;      // songs opened in this run
+        bool shown;
+        bool stillPending;
+    } cases[] = {
+        {"too early", 699.0, 3, false, false},
+        {"time up, two songs", 701.0, 2, false, true},
+        {"time up, three songs", 701.0, 3, true, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        AppHarness app = withTwoChords();
+        UkButtons1& c = app.controller();
+        c.reviewCoefficient = static_cast<float>(k.seconds);  // the run so far
+        app.frames(1, 0.05);
+        if (k.seconds < 700) EXPECT_NEAR(c.reviewCoefficient, k.seconds + 0.05, 1e-3) << "plain seconds";
+        else EXPECT_FLOAT_EQ(c.reviewCoefficient, static_cast<float>(k.seconds)) << "stops counting";
+        c.FILEJUSTOPENEDreviewobj = true;
+        c.FILEJUSTOPENEDreviewobjTOTALINT = k.opened;
+        app.frames(1, 1.0 / 60.0);
+        EXPECT_EQ(c.reviewActivateDone, k.shown);
+        EXPECT_EQ(app.prefs().getInt("reviewActivateDoneKey", -1), k.shown ? 1 : 0);
+        EXPECT_EQ(c.FILEJUSTOPENEDreviewobj, k.stillPending || k.shown);
+    }
+}
+
 }  // namespace
 }  // namespace pb

@@ -32,6 +32,34 @@ TEST(LanguageScreen, MarkThenConfirmStoresAndAppliesTheLanguage) {
     EXPECT_EQ(app.controller().languageValue, 2);
 }
 
+TEST(LanguageScreen, ANumberOutsideTheSixLanguagesIsNeitherMarkedNorStored) {
+    test::AppHarness app;
+    UkButtons1& c = app.controller();
+    for (const int bad : {6, -1, 11}) {
+        SCOPED_TRACE(bad);
+        app.call("LanguageSelected", bad);
+        app.call("LanguageSelected", bad);
+        EXPECT_EQ(c.languageValueChange, 0);
+        EXPECT_EQ(c.languageValue, 0);
+        EXPECT_TRUE(c.languageScreen1.activeSelf()) << "nothing was confirmed";
+        EXPECT_EQ(app.prefs().getInt("LanguageValue1", -1), 0);
+    }
+}
+
+// The state snapshot shows the twelve lists one by one: six languages, then six empty ones.
+TEST(LanguageScreen, TheStateShowsEveryLanguageList) {
+    test::AppHarness app;
+    const nlohmann::json state = app.controller().state();
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "languageData" + std::to_string(i);
+        ASSERT_TRUE(state.contains(name));
+        EXPECT_EQ(state[name], state["languageData"][static_cast<std::size_t>(i)]);
+        EXPECT_EQ(state[name].size(), i < 6 ? 45u : 0u);
+    }
+    EXPECT_EQ(state["languageData3"][22], "Löschen Sie dieses Lied?");
+}
+
 TEST(LanguageScreen, TheMarkerGlidesAThirdOfTheWayEachFrame) {
     test::AppHarness app;
     UkButtons1& c = app.controller();

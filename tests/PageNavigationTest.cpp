@@ -65,6 +65,24 @@ TEST(PageNavigation, TwoQuickTapsTurnTwoPages) {
     EXPECT_EQ(c.pageNum, 3) << "a tap after the turn turns again (and adds page 4)";
 }
 
+TEST(PageNavigation, ForwardOnTheLastOfTheMostPagesASongCanHoldAddsNone) {
+    AppHarness app = withPages("9999", {});
+    UkButtons1& c = app.controller();
+    ASSERT_EQ(c.totalPages, 9999);
+    c.pageNum = 9998;  // the last page; turning there page by page would take minutes
+    app.call("PageAnimation", false);
+    EXPECT_EQ(c.pageMove1, 0);
+    EXPECT_FALSE(c.whiteCircleAnimate);
+    app.frames(40);
+    EXPECT_EQ(c.pageNum, 9998);
+    EXPECT_EQ(c.totalPages, 9999);
+    EXPECT_EQ(app.prefs().getString("1000000a", ""), "9999");
+
+    app.call("PageAnimation", true);  // back still turns
+    app.frames(40);
+    EXPECT_EQ(c.pageNum, 9997);
+}
+
 TEST(PageNavigation, AfterATurnTheSelectionIsTheFirstEmptySlotOrNoneOnAFullPage) {
     AppHarness app = withPages("3", {"", "191191000191000000000000000", "191191191191191191191191191"});
     UkButtons1& c = app.controller();
