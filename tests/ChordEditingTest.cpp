@@ -1,6 +1,7 @@
 // The chord editor: the chord object's component as the scene file declares it, its looks and
 // fret markers on real scene objects, and the editor's behaviour in the real app: placing,
-// sounding, selecting, the picker, tapping, moving, swapping and deleting, with what is stored.
+// sounding, selecting, the picker, tapping, lifting, moving, swapping and deleting, with what is
+// stored, and the tap circle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -442,6 +443,197 @@ TEST(ChordEditing, ALiftedChordFollowsThePointerOverTheDeleteBar) {
     app.up();
     app.frames(40);
     EXPECT_EQ(chord.parent(), app.scene().find("TabCollection"));
+}
+
+TEST(ChordEditing, AChordLiftsPastThirtyUnitsOfTravelOrTwentyUnitsOfHold) {
+    const std::string page = withSlot(kEmptyPage, 5, "174");
+    {
+        struct Case {
+            float travel;
+            bool lifted;
+        };
+        for (const Case k : {Case{30.0f, false}, Case{30.01f, true}}) {
+            AppHarness app = appWithPage(page);
+            UkButtons1& c = app.controller();
+            app.frames(2);
+            app.pointerAt(0, -80);
+            app.down();
+            app.frames(1);
+            app.pointerAt(0, -80 + k.travel);
+            app.frames(1);
+            EXPECT_EQ(c.dragCheck, k.lifted) << k.travel;
+            // A lift by travel stops the press feedback without its end step.
+            EXPECT_EQ(c.resizeChordTimer, k.lifted ? -1.0f : 10.0f) << k.travel;
+        }
+    }
+    // The hold is counted in frame time × speed (1 per frame at 60 Hz, 1.875 at 32 Hz), not in
+    // frames or seconds: lifted on the first frame it exceeds 20.
+    struct Hold {
+        double dt;
+        int liftFrame;
+    };
+    for (const Hold h : {Hold{1.0 / 60.0, 22}, Hold{1.0 / 32.0, 12}}) {
+        AppHarness app = appWithPage(page);
+        UkButtons1& c = app.controller();
+        app.frames(2, h.dt);
+        app.pointerAt(0, -80);
+        app.down();
+        int frame = 0;
+        while (!c.dragCheck && frame < 100) {
+            app.frames(1, h.dt);
+            ++frame;
+        }
+        EXPECT_EQ(frame, h.liftFrame) << h.dt;
+        EXPECT_EQ(chordInSlot(c.tabObj, 5).parent(), app.scene().find("TabDrag")) << h.dt;
+    }
+}
+
+TEST(ChordEditing, PressesWaitForThePickerAnimationAndForTheSlideAfterADrop) {
+    const std::string page = withSlot(withSlot(kEmptyPage, 5, "174"), 6, "100");
+    {
+        // Held through the opening animation, the press counts from the frame it ends.
+        AppHarness app = appWithPage(page);
+        UkButtons1& c = app.controller();
+        app.frames(30);
+        ASSERT_EQ(c.slotNumber, 7);
+        c.Menu1(true);
+        app.pointerAt(300, 400);
+        app.down();
+        app.frames(5);
+        EXPECT_EQ(c.slotNumber, 7);
+        EXPECT_TRUE(c.isClick);
+        app.frames(15);
+        EXPECT_EQ(c.slotNumber, 3);
+        EXPECT_FALSE(c.isClick);
+        app.up();
+        app.frames(30);
+        EXPECT_FALSE(c.isMenuOpen);  // the glide back to the slot closed the picker
+        EXPECT_EQ(c.chordSelect.localPosition(), slotAtIndex(c, 3));
+    }
+    {
+        // A swap: the displaced chord slides in the slide layer, the dropped one in the drag
+        // layer, and no press is taken until the slide has ended.
+        AppHarness app = appWithPage(page);
+        UkButtons1& c = app.controller();
+        app.frames(30);
+        app.drag({0, -80}, {300, -80}, 10, 1);  // the release frame
+        EXPECT_EQ(labelIn(c, 5), "Cmaj");
+        EXPECT_EQ(labelIn(c, 6), "G7");
+        EXPECT_EQ(c.slide1, 6);
+        EXPECT_EQ(c.slide2, 5);
+        app.frames(1);
+        EXPECT_EQ(chordInSlot(c.tabObj, 5).parent(), app.scene().find("TabDrag2"));
+        EXPECT_EQ(chordInSlot(c.tabObj, 6).parent(), app.scene().find("TabDrag"));
+        // The slide lasts 0.2 seconds: presses stay blocked through its eleventh frame.
+        for (int i = 2; i <= 11; ++i) {
+            EXPECT_FALSE(c.movementInactive) << i;
+            app.frames(1);
+        }
+        app.tap(-300, 400);  // an empty slot, during the slide
+        EXPECT_EQ(c.slotNumber, 7);
+        app.frames(2);
+        EXPECT_TRUE(c.movementInactive);
+        EXPECT_EQ(chordInSlot(c.tabObj, 5).parent(), app.scene().find("TabCollection"));
+        EXPECT_EQ(chordInSlot(c.tabObj, 5).localPosition(), slotAtIndex(c, 5));
+        app.tap(-300, 400);
+        EXPECT_EQ(c.slotNumber, 1);
+    }
+}
+
+TEST(ChordEditing, OnlyTheRootMenuSwingsAndTheOpeningEndsExactly) {
+    AppHarness app = appWithPage(kEmptyPage);
+    UkButtons1& c = app.controller();
+    app.frames(30);
+    c.Menu1(true);
+    EXPECT_FLOAT_EQ(c.menuObject1.rotation(), 6.5f);
+    EXPECT_EQ(c.menuObject1.localScale(), c.rtIntialScale * 0.8f);
+    app.frames(1);
+    EXPECT_LT(c.menuObject1.rotation(), 6.5f);
+    EXPECT_EQ(c.chordSelect2.rotation(), 45.0f);  // from the first animation frame on
+    app.frames(2);
+    // A root chosen part way: the type menu starts its own animation and never swings.
+    c.NewChord1(3);
+    EXPECT_EQ(c.menuObject2.localScale(), c.rtIntialScale * 0.8f);
+    EXPECT_EQ(c.chordSelect2.rotation(), 0.0f);
+    for (int i = 0; i < 20; ++i) {
+        app.frames(1);
+        EXPECT_EQ(c.menuObject2.rotation(), 0.0f) << i;
+    }
+    EXPECT_EQ(c.menuLooper, -1.0f);
+    EXPECT_EQ(c.menuObject1.localScale(), c.rtIntialScale);  // hidden, but at rest too
+    EXPECT_EQ(c.menuObject1.rotation(), 0.0f);
+    EXPECT_EQ(c.menuObject2.localScale(), c.rtIntialScale);
+    EXPECT_EQ(c.chordSelect.localPosition(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(c.chordSelect.localScale(), c.chordrtInitialScale * 1.3f);
+    EXPECT_TRUE(c.isMenuOpen);
+    EXPECT_EQ(c.keyNum, 2);
+}
+
+TEST(ChordEditing, DeletingEmptiesTheFieldInTheSongsFormAndSelectsTheSlot) {
+    struct Case {
+        const char* what;
+        std::string page;
+        std::string stored;
+        std::string field;  // the emptied slot's field on screen
+    };
+    const Case cases[] = {
+        {"fixed form", withSlot(kEmptyPage, 5, "174"), kEmptyPage, "000"},
+        {"comma form", "blank,blank,blank,blank,174,blank,blank,blank,blank",
+         "blank,blank,blank,blank,blank,blank,blank,blank,blank", "blank"},
+    };
+    for (const Case& k : cases) {
+        AppHarness app = appWithPage(k.page);
+        UkButtons1& c = app.controller();
+        app.frames(30);
+        ASSERT_EQ(c.slotNumber, 6) << k.what;
+        // With the picker standing open, the glide to the emptied slot also closes it.
+        c.Menu1(true);
+        app.frames(20);
+        app.drag({0, -80}, {0, 750});
+        EXPECT_EQ(storedPage(app), k.stored) << k.what;
+        EXPECT_EQ(c.songPieces[4], k.field) << k.what;
+        EXPECT_EQ(labelIn(c, 5), "(empty)") << k.what;
+        EXPECT_EQ(c.slotNumber, 5) << k.what;
+        EXPECT_EQ(c.moveSlot, 0) << k.what;
+        EXPECT_TRUE(c.chordSelect.activeSelf()) << k.what;
+        EXPECT_EQ(c.chordSelect.localPosition(), slotAtIndex(c, 5)) << k.what;
+        EXPECT_FALSE(c.isMenuOpen) << k.what;
+        EXPECT_FALSE(c.menuObject1.activeSelf()) << k.what;
+        EXPECT_TRUE(c.movementInactive) << k.what;
+        EXPECT_EQ(app.audio().mixer().playingCount(), 0) << k.what;
+    }
+}
+
+TEST(ChordEditing, TapCircleSwellsFadesOutAndRestartsOverANewButton) {
+    AppHarness app = appWithPage(kEmptyPage);
+    UkButtons1& c = app.controller();
+    app.frames(2);
+    c.WhiteClick(c.UIbut3);
+    EXPECT_EQ(c.whiteCircle.parent(), c.UIbut3.parent());
+    EXPECT_EQ(c.whiteCircle.localPosition(), c.UIbut3.localPosition());
+    app.frames(5);
+    EXPECT_NEAR(c.opacityClick, 5 * 3.8f, 1e-4);
+    // A second button restarts it from nothing.
+    c.WhiteClick(c.UIbut2);
+    EXPECT_EQ(c.opacityClick, 0.0f);
+    EXPECT_EQ(c.whiteCircle.localPosition(), c.UIbut2.localPosition());
+    EXPECT_EQ(c.whiteCircle.localScale(), (Vec3{1.1f, 1.1f, 1.1f}));
+    float peak = 0;
+    int frames = 0;
+    while (c.whiteCircleAnimate && frames < 100) {
+        const float before = c.opacityClick;
+        app.frames(1);
+        ++frames;
+        peak = std::max(peak, c.opacityClick);
+        // Each frame shows the opacity it started with, then moves it on.
+        if (c.whiteCircleAnimate) {
+            EXPECT_EQ(c.whiteCircle.color().a, opacityByte(before)) << frames;
+        }
+    }
+    EXPECT_NEAR(peak, 11 * 3.8f, 1e-3);  // a little over 40
+    EXPECT_FALSE(c.whiteCircle.activeSelf());
+    EXPECT_EQ(c.whiteCircle.color().a, 0);
+    EXPECT_NEAR(c.whiteCircle.localScale().x, 1.1f + 0.01f * static_cast<float>(frames), 1e-4);
 }
 
 }  // namespace
