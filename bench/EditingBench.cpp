@@ -16,7 +16,7 @@
 #include "platform/OfflineAudioOutput.h"
 #include "platform/PrefStore.h"
 #include "song/PrefKeys.h"
-#include "tests/TempDir.h"
+#include "tests/AppHarness.h"
 
 namespace {
 
@@ -27,47 +27,36 @@ constexpr int kDeviceRate = 48000;
 constexpr int kDeviceBufferFrames = 128;
 
 // A full page of chords, past the first run, on a real store in a temporary folder.
-struct App {
-    test::TempDir data;
-    std::unique_ptr<Engine> engine;
-
-    App() {
-        {
-            PrefStore store(data.path());
-            store.setInt(kFirstOpenPref.key, 1);
-            store.setInt(kHarpwellShownPref.key, 1);
-            store.setString(pageKey(kFirstSongNumber, 0), "100191150174123165106137183199");
-        }
-        EngineOptions options;
-        options.dataDir = data.path();
-        options.drawEveryFrame = false;
-        options.components = sceneComponents();
-        options.knownOp = isControllerOperation;
-        engine = Engine::headless(options, &makeController);
-        engine->frames(2, kFrame);
+struct App : test::AppHarness {
+    App()
+        : test::AppHarness([](PrefStore& store) {
+              store.setInt(kFirstOpenPref.key, 1);
+              store.setInt(kHarpwellShownPref.key, 1);
+              store.setString(pageKey(kFirstSongNumber, 0), "100191150174123165106137183199");
+          }) {
+        frames(2, kFrame);
     }
-    UkButtons1& controller() { return static_cast<UkButtons1&>(engine->controller()); }
 };
 
 void BM_TapToFirstSample(benchmark::State& state) {
     App app;
-    OfflineAudioOutput& out = *app.engine->offlineAudio();
+    OfflineAudioOutput& out = *app.engine().offlineAudio();
     out.setRecording(true);
     double framesToPlay = 0, samplesToSound = 0;
     int taps = 0;
     for (auto _ : state) {
         out.mixer().stopAll();
-        app.engine->frames(3, kFrame);  // the cut-off fade dies away
-        app.engine->pointerAt({0, -80});  // the chord in slot 5
-        app.engine->down();
-        app.engine->frames(3, kFrame);
+        app.engine().frames(3, kFrame);  // the cut-off fade dies away
+        app.engine().pointerAt({0, -80});  // the chord in slot 5
+        app.engine().down();
+        app.engine().frames(3, kFrame);
         out.clearRecording();
-        app.engine->up();
+        app.engine().up();
         int frames = 0;
         std::size_t before = 0;
         while (out.mixer().playingCount() == 0 && frames < 30) {
             before = out.recorded().size();
-            app.engine->frames(1, kFrame);  // input, the frame operation, then this frame's audio
+            app.engine().frames(1, kFrame);  // input, the frame operation, then this frame's audio
             ++frames;
         }
         const std::vector<float>& rec = out.recorded();
@@ -93,11 +82,11 @@ BENCHMARK(BM_TapToFirstSample)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Lift the chord in slot 5 and keep it moving in a circle over the grid.
 void startDrag(App& app) {
-    app.engine->pointerAt({0, -80});
-    app.engine->down();
-    app.engine->frames(1, kFrame);
-    app.engine->pointerAt({0, 0});
-    app.engine->frames(2, kFrame);
+    app.engine().pointerAt({0, -80});
+    app.engine().down();
+    app.engine().frames(1, kFrame);
+    app.engine().pointerAt({0, 0});
+    app.engine().frames(2, kFrame);
 }
 
 Vec2 around(int i) {
@@ -111,7 +100,7 @@ void BM_DragFrameControllerOnly(benchmark::State& state) {
     UkButtons1& c = app.controller();
     int i = 0;
     for (auto _ : state) {
-        app.engine->pointerAt(around(i++));
+        app.engine().pointerAt(around(i++));
         c.frame(static_cast<float>(kFrame));
     }
     if (!c.dragCheck) state.SkipWithError("the chord was not lifted");
@@ -123,8 +112,8 @@ void BM_DragFrameWholeEngine(benchmark::State& state) {
     startDrag(app);
     int i = 0;
     for (auto _ : state) {
-        app.engine->pointerAt(around(i++));
-        app.engine->frames(1, kFrame);
+        app.engine().pointerAt(around(i++));
+        app.engine().frames(1, kFrame);
     }
     if (!app.controller().dragCheck) state.SkipWithError("the chord was not lifted");
 }

@@ -15,7 +15,7 @@
 #include "platform/PrefStore.h"
 #include "platform/Renderer.h"
 #include "song/PrefKeys.h"
-#include "tests/TempDir.h"
+#include "tests/AppHarness.h"
 
 namespace {
 
@@ -24,21 +24,14 @@ using namespace pb;
 constexpr Color kPageBackground{38, 38, 46, 255};  // the engine's letterbox colour
 
 void drawEditor(benchmark::State& state, int w, int h) {
-    test::TempDir data;
-    {
-        PrefStore store(data.path());
-        store.setInt(kFirstOpenPref.key, 1);
-        store.setInt(kHarpwellShownPref.key, 1);
-        store.setString(pageKey(kFirstSongNumber, 0), "100000127000155000169183000");
-    }
-    EngineOptions options;
-    options.dataDir = data.path();
-    options.width = w;
-    options.height = h;
-    options.drawEveryFrame = false;
-    options.components = sceneComponents();
-    options.knownOp = isControllerOperation;
-    auto engine = Engine::headless(options, &makeController);
+    test::AppHarness app(
+        [](PrefStore& store) {
+            store.setInt(kFirstOpenPref.key, 1);
+            store.setInt(kHarpwellShownPref.key, 1);
+            store.setString(pageKey(kFirstSongNumber, 0), "100000127000155000169183000");
+        },
+        w, h);
+    Engine* engine = &app.engine();
     engine->frames(60);  // start-up animations end
     // The engine's own drawing path, on a renderer of our own so the loop draws and nothing else.
     Renderer r(w, h, engine->loaded().pictures, engine->loaded().fonts,
