@@ -68,16 +68,12 @@ std::size_t ShapeCache::KeyHash::operator()(const Key& k) const {
     return h * 1000003u ^ k.argb;
 }
 
-ShapeCache::ShapeCache(SDL_Renderer* renderer, std::size_t maxBytes) : renderer_(renderer), maxBytes_(maxBytes) {}
+ShapeCache::ShapeCache(SDL_Renderer* renderer, std::size_t maxBytes)
+    : renderer_(renderer), cache_(maxBytes, [](SDL_Texture*& t) { SDL_DestroyTexture(t); }) {}
 
-ShapeCache::~ShapeCache() { clear(); }
+ShapeCache::~ShapeCache() = default;
 
-void ShapeCache::clear() {
-    for (Entry& e : entries_) SDL_DestroyTexture(e.texture);
-    entries_.clear();
-    index_.clear();
-    bytes_ = 0;
-}
+void ShapeCache::clear() { cache_.clear(); }
 
 SDL_Texture* ShapeCache::get(PictureDef::Kind kind, float wPx, float hPx, float radiusPx, float thicknessPx, bool exact,
                              Color color) {
@@ -89,12 +85,7 @@ SDL_Texture* ShapeCache::get(PictureDef::Kind kind, float wPx, float hPx, float 
                   static_cast<int>(std::lround(std::max(radiusPx, 0.0f) * 2.0f)),
                   static_cast<int>(std::lround(std::max(thicknessPx, 0.0f) * 2.0f)),
                   (std::uint32_t{color.a} << 24) | (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b};
-    if (const auto it = index_.find(key); it != index_.end()) {
-        ++hits_;
-        entries_.splice(entries_.begin(), entries_, it->second);
-        return it->second->texture;
-    }
-    ++misses_;
+    if (SDL_Texture** kept = cache_.find(key)) return *kept;
     // The edge is drawn at the snapped size, so scale radius and thickness with it.
     const float sx = key.w / wPx, sy = key.h / hPx, s = std::min(sx, sy);
     const std::vector<std::uint8_t> cover = shapeCoverage(kind, key.w, key.h, key.radius2 * 0.5f * s, key.thickness2 * 0.5f * s);
@@ -106,17 +97,7 @@ SDL_Texture* ShapeCache::get(PictureDef::Kind kind, float wPx, float hPx, float 
     SDL_UpdateTexture(tex, nullptr, pixels.data(), key.w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    const std::size_t bytes = pixels.size() * 4;
-    entries_.push_front({key, tex, bytes});
-    index_[key] = entries_.begin();
-    bytes_ += bytes;
-    while (bytes_ > maxBytes_ && entries_.size() > 1) {
-        Entry& old = entries_.back();
-        SDL_DestroyTexture(old.texture);
-        bytes_ -= old.bytes;
-        index_.erase(old.key);
-        entries_.pop_back();
-    }
+    cache_.insert(key, tex, pixels.size() * 4);
     return tex;
 }
 

@@ -4,11 +4,10 @@
 // renderer blends an unmodulated texture about three times faster than a tinted one.
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/LruCache.h"
 #include "platform/Picture.h"
 
 struct SDL_Renderer;
@@ -39,10 +38,10 @@ public:
                      Color color = {255, 255, 255, 255});
     void clear();
 
-    std::uint64_t hits() const { return hits_; }
-    std::uint64_t misses() const { return misses_; }
-    std::size_t bytes() const { return bytes_; }
-    std::size_t size() const { return entries_.size(); }
+    std::uint64_t hits() const { return cache_.hits(); }
+    std::uint64_t misses() const { return cache_.misses(); }
+    std::size_t bytes() const { return cache_.bytes(); }
+    std::size_t size() const { return cache_.size(); }
 
     static constexpr int kMaxSide = 4096;
 
@@ -55,17 +54,8 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
-    struct Entry {
-        Key key;
-        SDL_Texture* texture;
-        std::size_t bytes;
-    };
     SDL_Renderer* renderer_;
-    std::size_t maxBytes_;
-    std::size_t bytes_ = 0;
-    std::list<Entry> entries_;  // most recently used first
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
-    std::uint64_t hits_ = 0, misses_ = 0;
+    LruCache<Key, SDL_Texture*, KeyHash> cache_;
 };
 
 }  // namespace pb

@@ -18,28 +18,21 @@ std::size_t TextCache::KeyHash::operator()(const Key& k) const {
 }
 
 TextCache::TextCache(SDL_Renderer* renderer, FontCache& fonts, std::size_t maxBytes)
-    : renderer_(renderer), fonts_(fonts), maxBytes_(maxBytes) {}
+    : renderer_(renderer),
+      fonts_(fonts),
+      cache_(maxBytes, [](TextImage& image) {
+          if (image.texture) SDL_DestroyTexture(image.texture);
+      }) {}
 
-TextCache::~TextCache() { clear(); }
+TextCache::~TextCache() = default;
 
-void TextCache::clear() {
-    for (Entry& e : entries_)
-        if (e.image.texture) SDL_DestroyTexture(e.image.texture);
-    entries_.clear();
-    index_.clear();
-    bytes_ = 0;
-}
+void TextCache::clear() { cache_.clear(); }
 
 TextImage TextCache::get(const std::string& font, int pixelSize, const std::string& text, int wrapPx, Align align) {
     if (text.empty() || pixelSize <= 0) return {};
     const bool multiline = wrapPx > 0 || text.find('\n') != std::string::npos;
     Key key{font, pixelSize, text, wrapPx > 0 ? wrapPx : 0, multiline ? align : Align::Left};
-    if (const auto it = index_.find(key); it != index_.end()) {
-        ++hits_;
-        entries_.splice(entries_.begin(), entries_, it->second);
-        return it->second->image;
-    }
-    ++misses_;
+    if (const TextImage* kept = cache_.find(key)) return *kept;
     TTF_Font* f = fonts_.get(font, pixelSize);
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = nullptr;
@@ -64,16 +57,7 @@ TextImage TextCache::get(const std::string& font, int pixelSize, const std::stri
     }
     // A failed render is kept too, so a bad string costs one attempt, not one per frame.
     const std::size_t bytes = static_cast<std::size_t>(image.w) * static_cast<std::size_t>(image.h) * 4 + key.text.size() + 64;
-    entries_.push_front({std::move(key), image, bytes});
-    index_[entries_.front().key] = entries_.begin();
-    bytes_ += bytes;
-    while (bytes_ > maxBytes_ && entries_.size() > 1) {
-        Entry& old = entries_.back();
-        if (old.image.texture) SDL_DestroyTexture(old.image.texture);
-        bytes_ -= old.bytes;
-        index_.erase(old.key);
-        entries_.pop_back();
-    }
+    cache_.insert(std::move(key), image, bytes);
     return image;
 }
 

@@ -3,9 +3,9 @@
 // costs nothing. Keyed by what changes the pixels: font, pixel size, text, wrap width, alignment.
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <string>
-#include <unordered_map>
+
+#include "platform/LruCache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -33,10 +33,10 @@ public:
     TextImage get(const std::string& font, int pixelSize, const std::string& text, int wrapPx, Align align);
     void clear();
 
-    std::uint64_t hits() const { return hits_; }
-    std::uint64_t misses() const { return misses_; }
-    std::size_t bytes() const { return bytes_; }
-    std::size_t size() const { return entries_.size(); }
+    std::uint64_t hits() const { return cache_.hits(); }
+    std::uint64_t misses() const { return cache_.misses(); }
+    std::size_t bytes() const { return cache_.bytes(); }
+    std::size_t size() const { return cache_.size(); }
 
 private:
     struct Key {
@@ -50,18 +50,9 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
-    struct Entry {
-        Key key;
-        TextImage image;
-        std::size_t bytes;
-    };
     SDL_Renderer* renderer_;
     FontCache& fonts_;
-    std::size_t maxBytes_;
-    std::size_t bytes_ = 0;
-    std::list<Entry> entries_;  // most recently used first
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
-    std::uint64_t hits_ = 0, misses_ = 0;
+    LruCache<Key, TextImage, KeyHash> cache_;
 };
 
 }  // namespace pb
